@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the command line asks for:
+//   tavlinftp-cli [--active|--passive] [--ascii] [-v] URL COMMAND [ARGS]
+// with URL = ftp://user:password@host:port/dir.
+struct CliOptions {
+    bool passive = true;
+    bool ascii = false;
+    bool verbose = false;
+    std::string host;
+    std::string port = "21";
+    std::string user = "anonymous";
+    std::string password = "anonymous@";
+    std::string directory; // empty: stay in the log-in directory
+    std::string command;
+    std::vector<std::string> args;
+};
+
+// Parses the arguments (without the program name). On failure returns
+// nothing and puts the reason into `error`.
+std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& arguments, std::string& error);
+
+// Decodes %XX escapes of a URL part.
+std::string PercentDecode(const std::string& text);
+
+extern const char* const CliUsage;
