@@ -3,7 +3,8 @@
 #include <map>
 
 const char* const CliUsage =
-    "usage: tavlinftp-cli [--active|--passive] [--ascii] [-v] ftp://user:password@host:port/dir COMMAND [ARGS]\n"
+    "usage: tavlinftp-cli [--active|--passive] [--ascii] [-v] [--timeout SECONDS] [--netrc[=FILE]]\n"
+    "                     ftp://user:password@host:port/dir COMMAND [ARGS]\n"
     "commands: ls [PATH] | nlst [PATH] | get REMOTE LOCAL | resume-get REMOTE LOCAL |\n"
     "          put LOCAL REMOTE | append LOCAL REMOTE | size REMOTE | mkdir NAME | rmdir NAME |\n"
     "          delete NAME | rename FROM TO | raw \"COMMAND\"\n";
@@ -43,8 +44,11 @@ bool ParseUrl(const std::string& url, CliOptions& options, std::string& error)
         authority = authority.substr(at + 1);
         std::size_t colon = login.find(':');
         options.user = PercentDecode(login.substr(0, colon));
-        if (colon != std::string::npos)
+        options.userGiven = true;
+        if (colon != std::string::npos) {
             options.password = PercentDecode(login.substr(colon + 1));
+            options.passwordGiven = true;
+        }
     }
     std::size_t colon = authority.rfind(':');
     if (colon != std::string::npos) {
@@ -60,6 +64,16 @@ bool ParseUrl(const std::string& url, CliOptions& options, std::string& error)
         error = "the URL names no host";
         return false;
     }
+    return true;
+}
+
+bool ParseTimeout(const std::string& text, CliOptions& options, std::string& error)
+{
+    if (text.empty() || text.size() > 7 || text.find_first_not_of("0123456789") != std::string::npos) {
+        error = "--timeout needs a number of seconds (0: no limit), not '" + text + "'";
+        return false;
+    }
+    options.timeout = std::stoi(text);
     return true;
 }
 
@@ -93,7 +107,29 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& argume
             options.ascii = true;
         else if (a == "-v" || a == "--verbose")
             options.verbose = true;
-        else if (a.rfind("-", 0) == 0) {
+        else if (a == "--timeout" || a.rfind("--timeout=", 0) == 0) {
+            std::string value;
+            if (a == "--timeout") {
+                if (++i >= arguments.size()) {
+                    error = "--timeout needs a number of seconds";
+                    return std::nullopt;
+                }
+                value = arguments[i];
+            } else {
+                value = a.substr(10);
+            }
+            if (!ParseTimeout(value, options, error))
+                return std::nullopt;
+        } else if (a == "--netrc") {
+            options.netrc = true;
+        } else if (a.rfind("--netrc=", 0) == 0) {
+            options.netrc = true;
+            options.netrcPath = a.substr(8);
+            if (options.netrcPath.empty()) {
+                error = "--netrc= needs a file name";
+                return std::nullopt;
+            }
+        } else if (a.rfind("-", 0) == 0) {
             error = "unknown option " + a;
             return std::nullopt;
         } else

@@ -5,16 +5,26 @@
 #include <vector>
 
 // What the command line asks for:
-//   tavlinftp-cli [--active|--passive] [--ascii] [-v] URL COMMAND [ARGS]
+//   tavlinftp-cli [--active|--passive] [--ascii] [-v] [--timeout SECONDS]
+//                 [--netrc[=FILE]] URL COMMAND [ARGS]
 // with URL = ftp://user:password@host:port/dir.
 struct CliOptions {
     bool passive = true;
     bool ascii = false;
     bool verbose = false;
+    // Seconds a request may go without anything moving; 0 = no limit.
+    int timeout = 60;
+    // Look the login up in a netrc file: netrcPath, or ~/.netrc when empty.
+    bool netrc = false;
+    std::string netrcPath;
     std::string host;
     std::string port = "21";
     std::string user = "anonymous";
     std::string password = "anonymous@";
+    // Whether the URL named a user / a password (else the defaults above
+    // stand, unless TAVLINFTP_PASSWORD or the netrc file give them).
+    bool userGiven = false;
+    bool passwordGiven = false;
     std::string directory; // empty: stay in the log-in directory
     std::string command;
     std::vector<std::string> args;

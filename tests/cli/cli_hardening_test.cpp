@@ -1,0 +1,234 @@
+// tavlinftp-cli in the hands of a hostile server or a careless user.
+#include "cli/cli_credentials.h"
+#include "cli/cli_options.h"
+#include "cli/cli_terminal_text.h"
+#include "cli_run.h"
+#include "fixtures/scripted_ftp_server.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/stat.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class CliHardening : public CliAgainstServer {
+protected:
+    std::string bareUrl(const std::string& dir = "/site") const
+    {
+        return "ftp://127.0.0.1:" + server.portText() + dir;
+    }
+    std::string privateFile(const std::string& name, const std::string& text, mode_t mode) const
+    {
+        local.write(name, text);
+        ::chmod(local.file(name).c_str(), mode);
+        return local.file(name);
+    }
+};
+
+class CliHardeningModes : public CliHardening, public ::testing::WithParamInterface<const char*> {};
+
+} // namespace
+
+TEST(CliOptions, TimeoutAndNetrcOptions)
+{
+    std::string error;
+    auto options = ParseCliOptions({"--timeout", "5", "--netrc", "ftp://h/", "ls"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->timeout, 5);
+    EXPECT_TRUE(options->netrc);
+    EXPECT_EQ(options->netrcPath, "");
+    EXPECT_FALSE(options->userGiven);
+    EXPECT_FALSE(options->passwordGiven);
+
+    options = ParseCliOptions({"--timeout=0", "--netrc=/x/rc", "ftp://u@h/", "ls"}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->timeout, 0);
+    EXPECT_EQ(options->netrcPath, "/x/rc");
+    EXPECT_TRUE(options->userGiven);
+    EXPECT_FALSE(options->passwordGiven);
+    EXPECT_EQ(ParseCliOptions({"ftp://h/", "ls"}, error)->timeout, 60);
+
+    EXPECT_FALSE(ParseCliOptions({"--timeout", "soon", "ftp://h/", "ls"}, error));
+    EXPECT_EQ(error, "--timeout needs a number of seconds (0: no limit), not 'soon'");
+    EXPECT_FALSE(ParseCliOptions({"--timeout=-1", "ftp://h/", "ls"}, error));
+    EXPECT_FALSE(ParseCliOptions({"--timeout"}, error));
+}
+
+TEST(CliCredentials, NetrcEntriesAndWhereThePasswordComesFrom)
+{
+    const std::string netrc = "# my logins\n"
+                              "machine other.example login x password y\n"
+                              "macdef init\n"
+                              "machine in.macro login no password no\n"
+                              "\n"
+                              "machine FTP.Example.org\n"
+                              "  login alice password \"with blank\"\n"
+                              "machine ftp.example.org login bob password b0b account acct\n"
+                              "default login anonymous password guest@\n";
+    auto found = FindNetrcLogin(netrc, "ftp.example.org", "");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->login, "alice");
+    EXPECT_EQ(found->password, "with blank");
+    found = FindNetrcLogin(netrc, "ftp.example.org", "bob");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->password, "b0b");
+    found = FindNetrcLogin(netrc, "in.macro", "");
+    ASSERT_TRUE(found) << "a macro body holds no entries; the default applies";
+    EXPECT_EQ(found->login, "anonymous");
+    EXPECT_FALSE(FindNetrcLogin("machine a login b password c\n", "z", ""));
+
+    TempDir dir;
+    dir.write("netrc", "machine h login nina password n1n4\n");
+    ::chmod(dir.file("netrc").c_str(), 0600);
+    std::string error;
+    CliOptions options = *ParseCliOptions({"--netrc=" + dir.file("netrc"), "ftp://h/", "ls"}, error);
+    ASSERT_TRUE(ResolveCredentials(options, nullptr, "/nowhere", error)) << error;
+    EXPECT_EQ(options.user, "nina");
+    EXPECT_EQ(options.password, "n1n4");
+    // The environment comes before the netrc file, the URL before both.
+    options = *ParseCliOptions({"--netrc=" + dir.file("netrc"), "ftp://h/", "ls"}, error);
+    ASSERT_TRUE(ResolveCredentials(options, "from-env", "/nowhere", error));
+    EXPECT_EQ(options.user, "nina");
+    EXPECT_EQ(options.password, "from-env");
+    options = *ParseCliOptions({"--netrc=" + dir.file("netrc"), "ftp://u:url-pw@h/", "ls"}, error);
+    ASSERT_TRUE(ResolveCredentials(options, "from-env", "/nowhere", error));
+    EXPECT_EQ(options.user, "u");
+    EXPECT_EQ(options.password, "url-pw");
+    // ~/.netrc by default.
+    options = *ParseCliOptions({"--netrc", "ftp://h/", "ls"}, error);
+    std::filesystem::rename(dir.file("netrc"), dir.file(".netrc"));
+    ASSERT_TRUE(ResolveCredentials(options, nullptr, dir.path(), error)) << error;
+    EXPECT_EQ(options.password, "n1n4");
+
+    ::chmod(dir.file(".netrc").c_str(), 0640);
+    options = *ParseCliOptions({"--netrc", "ftp://h/", "ls"}, error);
+    EXPECT_FALSE(ResolveCredentials(options, nullptr, dir.path(), error));
+    EXPECT_EQ(error, dir.file(".netrc") + " can be read by other users; its passwords are not used (chmod 600 "
+                         + dir.file(".netrc") + ")");
+    options = *ParseCliOptions({"--netrc=" + dir.file("absent"), "ftp://h/", "ls"}, error);
+    EXPECT_FALSE(ResolveCredentials(options, nullptr, dir.path(), error));
+    EXPECT_TRUE(has(error, "cannot read " + dir.file("absent"))) << error;
+}
+
+TEST(CliTerminalText, ControlCharactersAreEscapedAndUtf8Kept)
+{
+    EXPECT_EQ(TerminalSafe("plain name.txt"), "plain name.txt");
+    EXPECT_EQ(TerminalSafe("evil\x1b]0;owned\x07.txt"), "evil\\x1b]0;owned\\x07.txt");
+    EXPECT_EQ(TerminalSafe("tab\there\x7f"), "tab\\x09here\\x7f");
+    EXPECT_EQ(TerminalSafe("gr\xc3\xb8nn \xe2\x82\xac"), "gr\xc3\xb8nn \xe2\x82\xac");
+    EXPECT_EQ(TerminalSafe("c1 \xc2\x9b" "31m and lone \x9b"), "c1 \\xc2\\x9b31m and lone \\x9b");
+}
+
+TEST_F(CliHardening, NamesCannotSmuggleInASecondCommand)
+{
+    root.write("site/victim.html", "keep me");
+    CliRun size = runCli({url(), "size", "f\r\nDELE victim.html"});
+    EXPECT_EQ(size.status, 1);
+    EXPECT_TRUE(has(size.err, "tavlinftp-cli: 501 Not sent: the remote name contains CR, LF or NUL")) << size.err;
+    CliRun path = runCli({"ftp://" + server.user() + ":" + server.password() + "@127.0.0.1:" + server.portText()
+                              + "/site%0D%0ADELE%20victim.html",
+                          "ls"});
+    EXPECT_EQ(path.status, 1);
+    EXPECT_TRUE(has(path.err, "501 Not sent: the directory name contains CR, LF or NUL")) << path.err;
+    CliRun raw = runCli({url(), "raw", "NOOP\nDELE victim.html"});
+    EXPECT_EQ(raw.status, 1);
+    EXPECT_EQ(root.read("site/victim.html"), "keep me");
+    for (const std::string& command : server.commands())
+        EXPECT_FALSE(command.rfind("DELE", 0) == 0) << command;
+}
+
+TEST_P(CliHardeningModes, DownloadsThatCannotBeCarriedOutLeaveLocalFilesAlone)
+{
+    const std::string mode = GetParam();
+    local.write("keep.txt", "precious");
+    CliRun missing = runCli({mode, url(), "get", "nosuchfile", local.file("keep.txt")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(has(missing.err, "550")) << missing.err;
+    EXPECT_EQ(local.read("keep.txt"), "precious");
+    EXPECT_EQ(runCli({mode, url(), "get", "nosuchfile", local.file("new.txt")}).status, 1);
+    EXPECT_FALSE(std::filesystem::exists(local.file("new.txt")));
+
+    // index.html has 18 bytes.
+    local.write("longer.html", std::string(40, 'L'));
+    CliRun longer = runCli({mode, url(), "resume-get", "index.html", local.file("longer.html")});
+    EXPECT_EQ(longer.status, 1);
+    EXPECT_TRUE(has(longer.err, "tavlinftp-cli: 550 Nothing to resume: the local file (40 bytes) is larger than "
+                                "the remote file (18 bytes)"))
+        << longer.err;
+    EXPECT_EQ(local.read("longer.html"), std::string(40, 'L'));
+
+    local.write("same.html", "<html>hello</html>");
+    CliRun same = runCli({mode, url(), "resume-get", "index.html", local.file("same.html")});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "Nothing left to fetch: the local file already has all 18 bytes\n");
+
+    local.write("half.html", "<html>");
+    CliRun half = runCli({mode, url(), "resume-get", "index.html", local.file("half.html")});
+    EXPECT_EQ(half.status, 0) << half.err;
+    EXPECT_EQ(local.read("half.html"), "<html>hello</html>");
+}
+
+TEST_P(CliHardeningModes, ServerNamesReachATerminalWithTheirControlCharactersEscaped)
+{
+    const std::string mode = GetParam();
+    const std::string evil = "evil\x1b]0;owned\x07.txt";
+    root.write("site/" + evil, "x");
+    for (const char* command : {"nlst", "ls"}) {
+        SCOPED_TRACE(command);
+        CliRun shown = runCliOnTerminal({mode, url(), command});
+        EXPECT_EQ(shown.status, 0) << shown.out;
+        EXPECT_TRUE(has(shown.out, "evil\\x1b]0;owned\\x07.txt")) << shown.out;
+        EXPECT_FALSE(has(shown.out, "\x1b")) << shown.out;
+        // Into a pipe or file the names go as they are: a script needs them.
+        CliRun piped = runCli({mode, url(), command});
+        EXPECT_TRUE(has(piped.out, evil)) << piped.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, CliHardeningModes, ::testing::Values("--passive", "--active"),
+                         [](const auto& info) { return std::string(info.param).substr(2); });
+
+TEST_F(CliHardening, ThePasswordCanComeFromTheEnvironmentOrANetrcFile)
+{
+    const auto password = QString::fromStdString(server.password());
+    CliRun fromEnv = runCli({"-v", "ftp://" + server.user() + "@127.0.0.1:" + server.portText() + "/site", "raw",
+                             "NOOP"},
+                            {{QStringLiteral("TAVLINFTP_PASSWORD"), password}});
+    EXPECT_EQ(fromEnv.status, 0) << fromEnv.err;
+    EXPECT_TRUE(has(fromEnv.err, "> PASS ****\n")) << fromEnv.err;
+    EXPECT_FALSE(has(fromEnv.err, server.password()));
+
+    const std::string netrc = "machine 127.0.0.1 login " + server.user() + " password " + server.password() + "\n";
+    CliRun fromFile = runCli({"--netrc=" + privateFile("rc", netrc, 0600), bareUrl(), "nlst"});
+    EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+    EXPECT_EQ(fromFile.out, "index.html\n");
+
+    TempDir home;
+    home.write(".netrc", netrc);
+    ::chmod(home.file(".netrc").c_str(), 0600);
+    CliRun fromHome = runCli({"--netrc", bareUrl(), "size", "index.html"}, {{QStringLiteral("HOME"), QString::fromStdString(home.path())}});
+    EXPECT_EQ(fromHome.status, 0) << fromHome.err;
+    EXPECT_EQ(fromHome.out, "18\n");
+
+    const std::string readable = privateFile("open-rc", netrc, 0644);
+    CliRun refused = runCli({"--netrc=" + readable, bareUrl(), "nlst"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "tavlinftp-cli: " + readable + " can be read by other users; its passwords are not used "
+                               "(chmod 600 " + readable + ")\n");
+    EXPECT_TRUE(refused.out.empty());
+}
+
+TEST(CliTimeout, AServerThatStopsAnsweringEndsTheCommandAfterTheGivenTime)
+{
+    ScriptedFtpServer server;
+    server.login().expect("TYPE I").reply("200 ok").expect("SIZE big");
+    ASSERT_TRUE(server.start());
+    const std::string url = "ftp://tavlin:s3cret@127.0.0.1:" + server.portText().toStdString() + "/";
+    CliRun run = runCli({"--timeout", "1", url, "size", "big"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(has(run.err, "tavlinftp-cli: 426 Timeout: nothing received or sent for 1 seconds (error 426)"))
+        << run.err;
+}
