@@ -1,69 +1,81 @@
 #include "cli/cli_options.h"
 
-#include <map>
+#include "cli/cli_commands.h"
 
-const char* const CliUsage =
-    "usage: tavlinftp-cli [--active|--passive] [--ascii] [-v] [--timeout SECONDS] [--netrc[=FILE]]\n"
-    "                     ftp://user:password@host:port/dir COMMAND [ARGS]\n"
-    "commands: ls [PATH] | nlst [PATH] | get REMOTE LOCAL | resume-get REMOTE LOCAL |\n"
-    "          put LOCAL REMOTE | append LOCAL REMOTE | size REMOTE | mkdir NAME | rmdir NAME |\n"
-    "          delete NAME | rename FROM TO | raw \"COMMAND\"\n";
+#include <QCommandLineParser>
+#include <QStringList>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
-int HexValue(char c)
+QString q(const std::string& text) { return QString::fromStdString(text); }
+std::string s(const QString& text) { return text.toStdString(); }
+
+// "ftp://user:@host" names an empty password, which is not the same as
+// naming none; the parsed URL no longer tells them apart.
+bool NamesPassword(const std::string& text)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    const std::size_t start = text.find("//") + 2;
+    const std::string authority = text.substr(start, text.find('/', start) - start);
+    const std::size_t at = authority.rfind('@');
+    return at != std::string::npos && authority.substr(0, at).find(':') != std::string::npos;
 }
 
-bool ParseUrl(const std::string& url, CliOptions& options, std::string& error)
+// A user name that is a mail address is often written unescaped
+// ("ftp://me@example.org:pw@host"): only the last "@" ends the log-in.
+std::string EscapeInnerAts(std::string text)
 {
-    const std::string scheme = "ftp://";
-    if (url.rfind(scheme, 0) != 0) {
+    const std::size_t slashes = text.find("//");
+    if (slashes == std::string::npos)
+        return text;
+    const std::size_t start = slashes + 2;
+    const std::size_t end = std::min(text.find('/', start), text.size());
+    const std::size_t last = text.rfind('@', end == 0 ? 0 : end - 1);
+    if (last == std::string::npos || last < start)
+        return text;
+    // From the back, so the positions still to come stay where they were.
+    for (std::size_t at = last; at > start;) {
+        at = text.rfind('@', at - 1);
+        if (at == std::string::npos || at < start)
+            break;
+        text.replace(at, 1, "%40");
+    }
+    return text;
+}
+
+bool ParseUrl(const std::string& text, CliOptions& options, std::string& error)
+{
+    const QUrl url(q(EscapeInnerAts(text)), QUrl::StrictMode);
+    if (!url.isValid()) {
+        error = "not a valid URL: " + text + " (" + s(url.errorString()) + ")";
+        return false;
+    }
+    if (url.scheme() != QLatin1String("ftp")) {
         error = "the URL must begin with ftp://";
         return false;
     }
-    std::string rest = url.substr(scheme.size());
-    std::string authority = rest;
-    std::size_t slash = rest.find('/');
-    if (slash != std::string::npos) {
-        authority = rest.substr(0, slash);
-        options.directory = PercentDecode(rest.substr(slash));
-        if (options.directory == "/")
-            options.directory.clear();
-    }
-    std::size_t at = authority.rfind('@');
-    if (at != std::string::npos) {
-        std::string login = authority.substr(0, at);
-        authority = authority.substr(at + 1);
-        std::size_t colon = login.find(':');
-        options.user = PercentDecode(login.substr(0, colon));
-        options.userGiven = true;
-        if (colon != std::string::npos) {
-            options.password = PercentDecode(login.substr(colon + 1));
-            options.passwordGiven = true;
-        }
-    }
-    std::size_t colon = authority.rfind(':');
-    if (colon != std::string::npos) {
-        options.port = authority.substr(colon + 1);
-        authority = authority.substr(0, colon);
-        if (options.port.empty() || options.port.find_first_not_of("0123456789") != std::string::npos) {
-            error = "the port must be a number";
-            return false;
-        }
-    }
-    options.host = authority;
+    options.host = s(url.host(QUrl::FullyDecoded));
     if (options.host.empty()) {
         error = "the URL names no host";
         return false;
     }
+    if (url.port() >= 0)
+        options.port = std::to_string(url.port());
+    if (!url.userName().isEmpty()) {
+        options.user = s(url.userName(QUrl::FullyDecoded));
+        options.userGiven = true;
+    }
+    if (!url.password().isEmpty() || NamesPassword(text)) {
+        options.password = s(url.password(QUrl::FullyDecoded));
+        options.passwordGiven = true;
+    }
+    // The path as the server should see it: percent escapes decoded, so a
+    // name with spaces or non-ASCII letters is written as in the URL.
+    options.directory = s(url.path(QUrl::FullyDecoded));
+    if (options.directory == "/")
+        options.directory.clear();
     return true;
 }
 
@@ -79,83 +91,101 @@ bool ParseTimeout(const std::string& text, CliOptions& options, std::string& err
 
 } // namespace
 
-std::string PercentDecode(const std::string& text)
+std::string CliUsage()
 {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() + 0 && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    std::string usage =
+        "usage: tavlinftp-cli [--active|--passive] [--ascii] [-v] [--timeout SECONDS] [--netrc[=FILE]]\n"
+        "                     ftp://user:password@host:port/dir COMMAND [ARGS]\n"
+        "       tavlinftp-cli --help | --version\n"
+        "commands:\n";
+    for (const CliCommand& command : CliCommands())
+        usage += "  " + command.name + (command.synopsis.empty() ? "" : " " + command.synopsis) + "\n";
+    usage += "The password may also come from TAVLINFTP_PASSWORD or, with --netrc, from ~/.netrc.\n"
+             "Exit status: 0 success, 1 the command failed, 2 wrong usage.\n";
+    return usage;
 }
 
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& arguments, std::string& error)
 {
-    CliOptions options;
-    std::size_t i = 0;
-    for (; i < arguments.size(); ++i) {
-        const std::string& a = arguments[i];
-        if (a == "--active")
-            options.passive = false;
-        else if (a == "--passive")
-            options.passive = true;
-        else if (a == "--ascii")
-            options.ascii = true;
-        else if (a == "-v" || a == "--verbose")
-            options.verbose = true;
-        else if (a == "--timeout" || a.rfind("--timeout=", 0) == 0) {
-            std::string value;
-            if (a == "--timeout") {
-                if (++i >= arguments.size()) {
-                    error = "--timeout needs a number of seconds";
-                    return std::nullopt;
-                }
-                value = arguments[i];
-            } else {
-                value = a.substr(10);
-            }
-            if (!ParseTimeout(value, options, error))
-                return std::nullopt;
-        } else if (a == "--netrc") {
-            options.netrc = true;
-        } else if (a.rfind("--netrc=", 0) == 0) {
-            options.netrc = true;
-            options.netrcPath = a.substr(8);
-            if (options.netrcPath.empty()) {
-                error = "--netrc= needs a file name";
-                return std::nullopt;
-            }
-        } else if (a.rfind("-", 0) == 0) {
-            error = "unknown option " + a;
-            return std::nullopt;
-        } else
-            break;
+    QCommandLineParser parser;
+    // The command and its arguments are taken as they stand, even when they
+    // begin with a dash (a remote file called "-x").
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption active(QStringLiteral("active"));
+    const QCommandLineOption passive(QStringLiteral("passive"));
+    const QCommandLineOption ascii(QStringLiteral("ascii"));
+    const QCommandLineOption verbose(QStringList{QStringLiteral("v"), QStringLiteral("verbose")});
+    const QCommandLineOption timeout(QStringLiteral("timeout"), {}, QStringLiteral("SECONDS"));
+    const QCommandLineOption netrc(QStringLiteral("netrc"));
+    const QCommandLineOption netrcFile(QStringLiteral("netrc-file"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    // Only the long form: -v means verbose.
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOptions({active, passive, ascii, verbose, timeout, netrc, netrcFile, help, version});
+
+    // "--netrc=FILE" names the file; the parser knows no optional values.
+    QStringList list{QStringLiteral("tavlinftp-cli")};
+    bool optionsEnded = false;
+    for (const std::string& argument : arguments) {
+        if (!optionsEnded && argument.rfind("--netrc=", 0) == 0)
+            list << QStringLiteral("--netrc-file=") + q(argument.substr(8));
+        else
+            list << q(argument);
+        if (argument == "--" || (!argument.empty() && argument[0] != '-'))
+            optionsEnded = true;
     }
-    if (arguments.size() - i < 2) {
+    if (!parser.parse(list)) {
+        error = s(parser.errorText());
+        return std::nullopt;
+    }
+
+    CliOptions options;
+    options.help = parser.isSet(help);
+    options.version = parser.isSet(version);
+    if (options.help || options.version)
+        return options;
+    // The last of --active / --passive wins, as it always has.
+    for (const QString& name : parser.optionNames()) {
+        if (name == QLatin1String("active"))
+            options.passive = false;
+        else if (name == QLatin1String("passive"))
+            options.passive = true;
+    }
+    options.ascii = parser.isSet(ascii);
+    options.verbose = parser.isSet(verbose);
+    if (parser.isSet(timeout) && !ParseTimeout(s(parser.value(timeout)), options, error))
+        return std::nullopt;
+    if (parser.isSet(netrcFile)) {
+        options.netrc = true;
+        options.netrcPath = s(parser.value(netrcFile));
+        if (options.netrcPath.empty()) {
+            error = "--netrc= needs a file name";
+            return std::nullopt;
+        }
+    } else if (parser.isSet(netrc)) {
+        options.netrc = true;
+    }
+
+    std::vector<std::string> positional;
+    for (const QString& argument : parser.positionalArguments())
+        positional.push_back(s(argument));
+    if (positional.size() < 2) {
         error = "a URL and a command are needed";
         return std::nullopt;
     }
-    if (!ParseUrl(arguments[i], options, error))
-        return std::nullopt;
-    options.command = arguments[i + 1];
-    options.args.assign(arguments.begin() + static_cast<long>(i) + 2, arguments.end());
-
-    static const std::map<std::string, std::pair<std::size_t, std::size_t>> argumentCounts = {
-        {"ls", {0, 1}},     {"nlst", {0, 1}},  {"get", {2, 2}},    {"resume-get", {2, 2}},
-        {"put", {2, 2}},    {"append", {2, 2}}, {"size", {1, 1}},  {"mkdir", {1, 1}},
-        {"rmdir", {1, 1}},  {"delete", {1, 1}}, {"rename", {2, 2}}, {"raw", {1, 1}},
-    };
-    auto found = argumentCounts.find(options.command);
-    if (found == argumentCounts.end()) {
-        error = "unknown command " + options.command;
+    const CliCommand* command = FindCliCommand(positional[1]);
+    if (!command) {
+        error = "unknown command " + positional[1];
         return std::nullopt;
     }
-    if (options.args.size() < found->second.first || options.args.size() > found->second.second) {
-        error = "wrong number of arguments for " + options.command;
+    if (!ParseUrl(positional[0], options, error))
+        return std::nullopt;
+    options.command = command->name;
+    options.args.assign(positional.begin() + 2, positional.end());
+    if (options.args.size() < command->minArguments || options.args.size() > command->maxArguments) {
+        error = "wrong number of arguments for " + options.command + " (" + options.command + " " +
+                command->synopsis + ")";
         return std::nullopt;
     }
     return options;

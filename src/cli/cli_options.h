@@ -7,11 +7,15 @@
 // What the command line asks for:
 //   tavlinftp-cli [--active|--passive] [--ascii] [-v] [--timeout SECONDS]
 //                 [--netrc[=FILE]] URL COMMAND [ARGS]
-// with URL = ftp://user:password@host:port/dir.
+// with URL = ftp://user:password@host:port/dir. Everything after the URL is
+// the command and its arguments, taken literally; "--" ends the options.
 struct CliOptions {
     bool passive = true;
     bool ascii = false;
     bool verbose = false;
+    // Asked for the usage text or the version: print it and end.
+    bool help = false;
+    bool version = false;
     // Seconds a request may go without anything moving; 0 = no limit.
     int timeout = 60;
     // Look the login up in a netrc file: netrcPath, or ~/.netrc when empty.
@@ -34,7 +38,5 @@ struct CliOptions {
 // nothing and puts the reason into `error`.
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& arguments, std::string& error);
 
-// Decodes %XX escapes of a URL part.
-std::string PercentDecode(const std::string& text);
-
-extern const char* const CliUsage;
+// The usage text, listing every command.
+std::string CliUsage();
