@@ -96,12 +96,13 @@ std::string CliUsage()
     std::string usage =
         "usage: tavlinftp-cli [--active|--passive] [--ascii] [-v] [--timeout SECONDS] [--netrc[=FILE]]\n"
         "                     ftp://user:password@host:port/dir COMMAND [ARGS]\n"
+        "       tavlinftp-cli webwatch [--data-dir DIR] [--project NAME]... --dry-run [--quiet] | --list\n"
         "       tavlinftp-cli --help | --version\n"
         "commands:\n";
     for (const CliCommand& command : CliCommands())
         usage += "  " + command.name + (command.synopsis.empty() ? "" : " " + command.synopsis) + "\n";
     usage += "The password may also come from TAVLINFTP_PASSWORD or, with --netrc, from ~/.netrc.\n"
-             "Exit status: 0 success, 1 the command failed, 2 wrong usage.\n";
+             "Exit status: 0 success, 1 the command failed, 2 wrong usage, 75 the data directory is in use.\n";
     return usage;
 }
 
