@@ -96,6 +96,7 @@ std::string CliUsage()
     std::string usage =
         "usage: tavlinftp-cli [--active|--passive] [--ascii] [-v] [--timeout SECONDS] [--netrc[=FILE]]\n"
         "                     ftp://user:password@host:port/dir COMMAND [ARGS]\n"
+        "       tavlinftp-cli webwatch [--data-dir DIR] [--project NAME] [--active|--passive] [-v] [--quiet]\n"
         "       tavlinftp-cli webwatch [--data-dir DIR] [--project NAME]... --dry-run [--quiet] | --list\n"
         "       tavlinftp-cli --help | --version\n"
         "commands:\n";
