@@ -95,6 +95,7 @@ std::string CliUsage()
 {
     std::string usage =
         "usage: tavlinftp-cli [--active|--passive] [--ascii] [-v] [--timeout SECONDS] [--netrc[=FILE]]\n"
+        "                     [--socks5|--socks4|--socks4a HOST:PORT]\n"
         "                     ftp://user:password@host:port/dir COMMAND [ARGS]\n"
         "       tavlinftp-cli webwatch [--data-dir DIR] [--project NAME] [--active|--passive] [-v] [--quiet]\n"
         "       tavlinftp-cli webwatch [--data-dir DIR] [--project NAME]... --dry-run [--quiet] | --list\n"
@@ -103,6 +104,8 @@ std::string CliUsage()
     for (const CliCommand& command : CliCommands())
         usage += "  " + command.name + (command.synopsis.empty() ? "" : " " + command.synopsis) + "\n";
     usage += "The password may also come from TAVLINFTP_PASSWORD or, with --netrc, from ~/.netrc.\n"
+             "Without a --socks option the proxy comes from all_proxy or ALL_PROXY\n"
+             "(socks5h://user:password@host:port; also socks5://, socks4://, socks4a://).\n"
              "Exit status: 0 success, 1 the command failed, 2 wrong usage, 75 the data directory is in use.\n";
     return usage;
 }
@@ -121,10 +124,14 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& argume
     const QCommandLineOption timeout(QStringLiteral("timeout"), {}, QStringLiteral("SECONDS"));
     const QCommandLineOption netrc(QStringLiteral("netrc"));
     const QCommandLineOption netrcFile(QStringLiteral("netrc-file"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption socks5(QStringLiteral("socks5"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption socks4(QStringLiteral("socks4"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption socks4a(QStringLiteral("socks4a"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     // Only the long form: -v means verbose.
     const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({active, passive, ascii, verbose, timeout, netrc, netrcFile, help, version});
+    parser.addOptions({active, passive, ascii, verbose, timeout, netrc, netrcFile, socks5, socks4, socks4a, help,
+                       version});
 
     // "--netrc=FILE" names the file; the parser knows no optional values.
     QStringList list{QStringLiteral("tavlinftp-cli")};
@@ -169,6 +176,31 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& argume
         options.netrc = true;
     }
 
+    // The last proxy option wins, like --active and --passive.
+    for (const QString& name : parser.optionNames()) {
+        FtpProxyKind kind = FtpProxyKind::None;
+        const QCommandLineOption* option = nullptr;
+        if (name == QLatin1String("socks5")) {
+            kind = FtpProxyKind::Socks5;
+            option = &socks5;
+        } else if (name == QLatin1String("socks4")) {
+            kind = FtpProxyKind::Socks4;
+            option = &socks4;
+        } else if (name == QLatin1String("socks4a")) {
+            kind = FtpProxyKind::Socks4A;
+            option = &socks4a;
+        } else {
+            continue;
+        }
+        auto proxy = ParseProxyHostPort(kind, s(parser.value(*option)), error);
+        if (!proxy)
+            return std::nullopt;
+        // Like socks5:// : the server's name is looked up here.
+        proxy->proxyResolvesNames = false;
+        options.proxy = *proxy;
+        options.proxyGiven = true;
+    }
+
     std::vector<std::string> positional;
     for (const QString& argument : parser.positionalArguments())
         positional.push_back(s(argument));
@@ -191,4 +223,20 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& argume
         return std::nullopt;
     }
     return options;
+}
+
+bool ResolveProxy(CliOptions& options, const char* allProxyLower, const char* allProxyUpper, std::string& error)
+{
+    if (options.proxyGiven)
+        return true;
+    const char* url = allProxyLower && *allProxyLower ? allProxyLower : allProxyUpper;
+    if (!url || !*url)
+        return true;
+    auto proxy = ParseProxyUrl(url, error);
+    if (!proxy) {
+        error = (url == allProxyLower ? "all_proxy: " : "ALL_PROXY: ") + error;
+        return false;
+    }
+    options.proxy = *proxy;
+    return true;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "ftp/ftp_proxy.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 // What the command line asks for:
 //   tavlinftp-cli [--active|--passive] [--ascii] [-v] [--timeout SECONDS]
-//                 [--netrc[=FILE]] URL COMMAND [ARGS]
+//                 [--netrc[=FILE]] [--socks5|--socks4|--socks4a HOST:PORT]
+//                 URL COMMAND [ARGS]
 // with URL = ftp://user:password@host:port/dir. Everything after the URL is
 // the command and its arguments, taken literally; "--" ends the options.
 struct CliOptions {
@@ -29,6 +32,10 @@ struct CliOptions {
     // stand, unless TAVLINFTP_PASSWORD or the netrc file give them).
     bool userGiven = false;
     bool passwordGiven = false;
+    // The SOCKS proxy of --socks5 / --socks4 / --socks4a; without one,
+    // ResolveProxy takes it from the environment.
+    FtpProxy proxy;
+    bool proxyGiven = false;
     std::string directory; // empty: stay in the log-in directory
     std::string command;
     std::vector<std::string> args;
@@ -37,6 +44,12 @@ struct CliOptions {
 // Parses the arguments (without the program name). On failure returns
 // nothing and puts the reason into `error`.
 std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& arguments, std::string& error);
+
+// With no proxy option given, the proxy comes from all_proxy or, when that
+// is not set, ALL_PROXY (a socks4://, socks4a://, socks5:// or socks5h://
+// URL). False, with the reason in `error`, for a URL that names another
+// kind of proxy: going straight to the server instead would bypass it.
+bool ResolveProxy(CliOptions& options, const char* allProxyLower, const char* allProxyUpper, std::string& error);
 
 // The usage text, listing every command.
 std::string CliUsage();
