@@ -52,8 +52,9 @@ bool ParseUrl(const std::string& text, CliOptions& options, std::string& error)
         error = "not a valid URL: " + text + " (" + s(url.errorString()) + ")";
         return false;
     }
-    if (url.scheme() != QLatin1String("ftp")) {
-        error = "the URL must begin with ftp://";
+    const bool tls = url.scheme() == QLatin1String("ftpes");
+    if (url.scheme() != QLatin1String("ftp") && !tls) {
+        error = "the URL must begin with ftp:// or ftpes://";
         return false;
     }
     options.host = s(url.host(QUrl::FullyDecoded));
@@ -61,6 +62,7 @@ bool ParseUrl(const std::string& text, CliOptions& options, std::string& error)
         error = "the URL names no host";
         return false;
     }
+    options.tls = tls;
     if (url.port() >= 0)
         options.port = std::to_string(url.port());
     if (!url.userName().isEmpty()) {
@@ -95,8 +97,9 @@ std::string CliUsage()
 {
     std::string usage =
         "usage: tavlinftp-cli [--active|--passive] [--ascii] [-v] [--timeout SECONDS] [--netrc[=FILE]]\n"
-        "                     [--socks5|--socks4|--socks4a HOST:PORT]\n"
+        "                     [--socks5|--socks4|--socks4a HOST:PORT] [--trust SHA256:...]\n"
         "                     ftp://user:password@host:port/dir COMMAND [ARGS]\n"
+        "                     (ftpes://... for FTP over TLS)\n"
         "       tavlinftp-cli webwatch [--data-dir DIR] [--project NAME] [--active|--passive] [-v] [--quiet]\n"
         "       tavlinftp-cli webwatch [--data-dir DIR] [--project NAME]... --dry-run [--quiet] | --list\n"
         "       tavlinftp-cli --help | --version\n"
@@ -127,11 +130,12 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& argume
     const QCommandLineOption socks5(QStringLiteral("socks5"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption socks4(QStringLiteral("socks4"), {}, QStringLiteral("HOST:PORT"));
     const QCommandLineOption socks4a(QStringLiteral("socks4a"), {}, QStringLiteral("HOST:PORT"));
+    const QCommandLineOption trust(QStringLiteral("trust"), {}, QStringLiteral("FINGERPRINT"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     // Only the long form: -v means verbose.
     const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({active, passive, ascii, verbose, timeout, netrc, netrcFile, socks5, socks4, socks4a, help,
-                       version});
+    parser.addOptions({active, passive, ascii, verbose, timeout, netrc, netrcFile, socks5, socks4, socks4a, trust,
+                       help, version});
 
     // "--netrc=FILE" names the file; the parser knows no optional values.
     QStringList list{QStringLiteral("tavlinftp-cli")};
@@ -199,6 +203,15 @@ std::optional<CliOptions> ParseCliOptions(const std::vector<std::string>& argume
         proxy->proxyResolvesNames = false;
         options.proxy = *proxy;
         options.proxyGiven = true;
+    }
+
+    for (const QString& fingerprint : parser.values(trust)) {
+        if (!fingerprint.startsWith(QLatin1String("SHA256:"), Qt::CaseInsensitive)) {
+            error = "--trust needs a SHA-256 fingerprint as tavlinftp-cli shows it (SHA256:AB:CD:...), not '" +
+                    s(fingerprint) + "'";
+            return std::nullopt;
+        }
+        options.trust.push_back(s(fingerprint));
     }
 
     std::vector<std::string> positional;

@@ -9,8 +9,9 @@
 // What the command line asks for:
 //   tavlinftp-cli [--active|--passive] [--ascii] [-v] [--timeout SECONDS]
 //                 [--netrc[=FILE]] [--socks5|--socks4|--socks4a HOST:PORT]
-//                 URL COMMAND [ARGS]
-// with URL = ftp://user:password@host:port/dir. Everything after the URL is
+//                 [--trust SHA256:...] URL COMMAND [ARGS]
+// with URL = ftp://user:password@host:port/dir, or ftpes://... for FTP over
+// explicit TLS. Everything after the URL is
 // the command and its arguments, taken literally; "--" ends the options.
 struct CliOptions {
     bool passive = true;
@@ -25,6 +26,8 @@ struct CliOptions {
     bool netrc = false;
     std::string netrcPath;
     std::string host;
+    // An ftpes:// URL: FTP over explicit TLS, nothing else.
+    bool tls = false;
     std::string port = "21";
     std::string user = "anonymous";
     std::string password = "anonymous@";
@@ -36,6 +39,11 @@ struct CliOptions {
     // ResolveProxy takes it from the environment.
     FtpProxy proxy;
     bool proxyGiven = false;
+    // Certificate fingerprints trusted for an ftpes:// server (--trust), on
+    // top of the system's trust store and the trust file.
+    std::vector<std::string> trust;
+    // The trust file the window writes ("Trust always"); empty: none.
+    std::string trustFile;
     std::string directory; // empty: stay in the log-in directory
     std::string command;
     std::vector<std::string> args;
