@@ -100,7 +100,8 @@ std::string CliUsage()
         "                     [--socks5|--socks4|--socks4a HOST:PORT] [--trust SHA256:...]\n"
         "                     ftp://user:password@host:port/dir COMMAND [ARGS]\n"
         "                     (ftpes://... for FTP over TLS)\n"
-        "       tavlinftp-cli webwatch [--data-dir DIR] [--project NAME] [--active|--passive] [-v] [--quiet]\n"
+        "       tavlinftp-cli webwatch [--data-dir DIR] [--project NAME]... [--active|--passive] [--trust SHA256:...]\n"
+        "                              [-v] [--quiet]\n"
         "       tavlinftp-cli webwatch [--data-dir DIR] [--project NAME]... --dry-run [--quiet] | --list\n"
         "       tavlinftp-cli --help | --version\n"
         "commands:\n";
