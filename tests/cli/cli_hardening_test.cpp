@@ -4,6 +4,8 @@
 #include "cli/cli_terminal_text.h"
 #include "cli_run.h"
 #include "fixtures/scripted_ftp_server.h"
+#include "support/random_bytes.h"
+#include "support/small_disk.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -231,4 +233,66 @@ TEST(CliTimeout, AServerThatStopsAnsweringEndsTheCommandAfterTheGivenTime)
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(has(run.err, "tavlinftp-cli: 426 Timeout: nothing received or sent for 1 seconds (error 426)"))
         << run.err;
+}
+
+TEST(CliDownloads, AFailedDownloadLeavesTheFileItWasToReplaceAndAnEmptyOneArrivesEmpty)
+{
+    ScriptedFtpServer server;
+    const QByteArray pasv = "227 Entering Passive Mode (127,0,0,1,{p1},{p2})";
+    // The data connection stalls: the inactivity limit ends the command.
+    server.login().expect("TYPE I").reply("200 ok").expect("SIZE f").reply("213 100000")
+        .expect("PASV").replyWithDataPort(pasv).expect("RETR f").reply("150 go").acceptDataConnection()
+        .sendData(QByteArray(20000, 'a')).waitForClientClose();
+    // It closes half way, and the server claims success all the same.
+    server.acceptControlConnection().login().expect("TYPE I").reply("200 ok").expect("SIZE f").reply("213 100000")
+        .expect("PASV").replyWithDataPort(pasv).expect("RETR f").reply("150 go").acceptDataConnection()
+        .sendData(QByteArray(50000, 'a')).closeData().reply("226 Transfer complete.")
+        .expect("QUIT").reply("221 bye");
+    // An empty file whose data connection ends before the 150 is read.
+    server.acceptControlConnection().login().expect("TYPE I").reply("200 ok").expect("SIZE empty").reply("213 0")
+        .expect("PASV").replyWithDataPort(pasv).expect("RETR empty").acceptDataConnection().closeData().delay(100)
+        .send("150 go\r\n226 ok\r\n").expect("QUIT").reply("221 bye");
+    ASSERT_TRUE(server.start());
+    const std::string url = "ftp://tavlin:s3cret@127.0.0.1:" + server.portText().toStdString() + "/";
+    TempDir local;
+    local.write("keep.bin", "precious");
+
+    CliRun stalled = runCli({"--timeout", "1", url, "get", "f", local.file("keep.bin")});
+    EXPECT_EQ(stalled.status, 1);
+    EXPECT_TRUE(has(stalled.err, "426 Timeout")) << stalled.err;
+    EXPECT_EQ(local.read("keep.bin"), "precious");
+
+    CliRun cut = runCli({url, "get", "f", local.file("keep.bin")});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_TRUE(has(cut.err, "426 Download incomplete: 50000 of 100000 bytes received")) << cut.err;
+    EXPECT_EQ(local.read("keep.bin"), "precious");
+    EXPECT_EQ(local.read(".keep.bin.tavlin-part"), std::string(50000, 'a'));
+
+    CliRun empty = runCli({url, "get", "empty", local.file("keep.bin")});
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_TRUE(std::filesystem::exists(local.file("keep.bin")));
+    EXPECT_EQ(local.read("keep.bin"), "");
+    EXPECT_TRUE(server.failure().isEmpty()) << server.failure().toStdString();
+}
+
+TEST_F(CliHardening, ADownloadOntoAFullDiskSaysSoAtOnceAndLeavesTheFileItWasToReplace)
+{
+    SmallDisk disk(256 * 1024);
+    RUN_ON_SMALL_DISK(disk);
+    root.write("site/big.bin", randomBytes(2 * 1024 * 1024, 3));
+    local.write("keep.txt", "precious");
+    std::filesystem::copy_file(local.file("keep.txt"), disk.file("keep.txt"));
+
+    CliRun full = runCli({url(), "get", "big.bin", disk.file("keep.txt")});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_TRUE(has(full.err, "No space left on device")) << full.err;
+    EXPECT_FALSE(has(full.err, "226")) << full.err;
+    EXPECT_EQ(disk.read("keep.txt"), "precious");
+
+    // Resuming the part that filled the disk ends as soon as the first
+    // write fails, also without any time limit.
+    CliRun resumed = runCli({"--timeout", "0", url(), "resume-get", "big.bin", disk.file("keep.txt")});
+    EXPECT_EQ(resumed.status, 1);
+    EXPECT_TRUE(has(resumed.err, "No space left on device")) << resumed.err;
+    EXPECT_EQ(disk.read("keep.txt"), "precious");
 }
