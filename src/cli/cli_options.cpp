@@ -101,9 +101,9 @@ std::string CliUsage()
         "                     ftp://user:password@host:port/dir COMMAND [ARGS]\n"
         "                     (ftpes://... for FTP over TLS)\n"
         "       tavlinftp-cli webwatch [--data-dir DIR] [--project NAME]... [--active|--passive] [--trust SHA256:...]\n"
-        "                              [--delete-missing-folders] [-v] [--quiet]\n"
+        "                              [--delete-missing-folders] [--allow-mass-delete] [-v] [--quiet]\n"
         "       tavlinftp-cli webwatch [--data-dir DIR] [--project NAME]... --dry-run [--delete-missing-folders]\n"
-        "                              [--quiet] | --list\n"
+        "                              [--allow-mass-delete] [--quiet] | --list\n"
         "       tavlinftp-cli --help | --version\n"
         "commands:\n";
     for (const CliCommand& command : CliCommands())
