@@ -53,6 +53,19 @@ TEST(CliOptions, TimeoutAndNetrcOptions)
     EXPECT_FALSE(options->passwordGiven);
     EXPECT_EQ(ParseCliOptions({"ftp://h/", "ls"}, error)->timeout, 60);
 
+    // The value of an option is no reason to stop reading options.
+    options = ParseCliOptions({"--timeout", "5", "--netrc=n1", "--socks5", "127.0.0.1:1080", "--trust", "SHA256:AB",
+                               "-v", "ftp://h/", "ls", "--ascii"},
+                              error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->timeout, 5);
+    EXPECT_EQ(options->netrcPath, "n1");
+    EXPECT_EQ(options->proxy.port, "1080");
+    EXPECT_EQ(options->trust, std::vector<std::string>{"SHA256:AB"});
+    EXPECT_TRUE(options->verbose);
+    EXPECT_FALSE(options->ascii) << "after the command everything is its argument";
+    EXPECT_EQ(options->args, std::vector<std::string>{"--ascii"});
+
     EXPECT_FALSE(ParseCliOptions({"--timeout", "soon", "ftp://h/", "ls"}, error));
     EXPECT_EQ(error, "--timeout needs a number of seconds (0: no limit), not 'soon'");
     EXPECT_FALSE(ParseCliOptions({"--timeout=-1", "ftp://h/", "ls"}, error));
@@ -113,6 +126,77 @@ TEST(CliCredentials, NetrcEntriesAndWhereThePasswordComesFrom)
     options = *ParseCliOptions({"--netrc=" + dir.file("absent"), "ftp://h/", "ls"}, error);
     EXPECT_FALSE(ResolveCredentials(options, nullptr, dir.path(), error));
     EXPECT_TRUE(has(error, "cannot read " + dir.file("absent"))) << error;
+}
+
+// A password from the environment or a netrc default entry belongs to no
+// server in particular; anonymous log-ins, which servers log, never get it.
+TEST(CliCredentials, EnvironmentAndDefaultPasswordsGoOnlyToANamedUser)
+{
+    std::string error;
+    const auto resolved = [&](const std::vector<std::string>& arguments, const char* environment) {
+        CliOptions options = *ParseCliOptions(arguments, error);
+        EXPECT_TRUE(ResolveCredentials(options, environment, "/nowhere", error)) << error;
+        return options.user + " " + options.password;
+    };
+    EXPECT_EQ(resolved({"ftp://h/", "ls"}, "EnvSecret"), "anonymous anonymous@");
+    EXPECT_EQ(resolved({"ftp://Anonymous@h/", "ls"}, "EnvSecret"), "Anonymous anonymous@");
+    EXPECT_EQ(resolved({"ftp://ftp@h/", "ls"}, "EnvSecret"), "ftp anonymous@");
+    EXPECT_EQ(resolved({"ftp://alice@h/", "ls"}, "EnvSecret"), "alice EnvSecret");
+
+    TempDir dir;
+    const auto withNetrc = [&](const std::string& text, const std::string& url) {
+        dir.write("rc", text);
+        ::chmod(dir.file("rc").c_str(), 0600);
+        return resolved({"--netrc=" + dir.file("rc"), url, "ls"}, "EnvSecret");
+    };
+    EXPECT_EQ(withNetrc("default password DefSecret\n", "ftp://h/"), "anonymous anonymous@");
+    EXPECT_EQ(withNetrc("default login anonymous password DefSecret\n", "ftp://h/"), "anonymous anonymous@");
+    // A default entry that names a user, or an entry for this very host,
+    // is the user's own choice.
+    EXPECT_EQ(withNetrc("default login bob password DefSecret\n", "ftp://h/"), "bob EnvSecret");
+    dir.write("rc", "default login bob password DefSecret\n");
+    CliOptions options = *ParseCliOptions({"--netrc=" + dir.file("rc"), "ftp://h/", "ls"}, error);
+    ASSERT_TRUE(ResolveCredentials(options, nullptr, "/nowhere", error)) << error;
+    EXPECT_EQ(options.password, "DefSecret");
+    dir.write("rc", "machine h login anonymous password me@example.org\n");
+    options = *ParseCliOptions({"--netrc=" + dir.file("rc"), "ftp://h/", "ls"}, error);
+    ASSERT_TRUE(ResolveCredentials(options, nullptr, "/nowhere", error)) << error;
+    EXPECT_EQ(options.password, "me@example.org");
+}
+
+// Whatever is wrong with a URL, the message quotes it with its password
+// written "****"; the same for a proxy URL from the environment.
+TEST(CliSecrets, NoMessageHoldsAPassword)
+{
+    for (const std::string url : {"ftp://u:Top%Secret99@127.0.0.1:21/pub", "ftp://u:TopSecret99@127.0.0.1:99999/pub",
+                                  "ftp://u:TopSecret99@[::1/pub"}) {
+        SCOPED_TRACE(url);
+        const CliRun run = runCli({url, "ls"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(has(run.err, "not a valid URL: ftp://u:****@")) << run.err;
+        EXPECT_FALSE(has(run.err, "Secret99")) << run.err;
+    }
+    for (const char* proxy : {"http://pu:ProxySecret77@127.0.0.1:1", "socks5://pu:ProxySecret77@127.0.0.1:99999",
+                              "socks5://pu:ProxySecret77@[::1"}) {
+        SCOPED_TRACE(proxy);
+        const CliRun run = runCli({"ftp://127.0.0.1:1/", "ls"}, {{QStringLiteral("ALL_PROXY"), QLatin1String(proxy)}});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(has(run.err, "pu:****@")) << run.err;
+        EXPECT_FALSE(has(run.err, "ProxySecret77")) << run.err;
+    }
+}
+
+// Connections are IPv4 only for now: an IPv6 address is refused before
+// anything is looked up or connected, saying so.
+TEST(CliAddresses, AnIpv6AddressIsRefusedWithTheReasonBeforeConnecting)
+{
+    for (const std::string url : {"ftp://anonymous:x@[::1]:2399/pub", "ftpes://[::1]/", "ftp://[fe80::1]:21/"}) {
+        SCOPED_TRACE(url);
+        const CliRun run = runCli({"-v", url, "ls"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(has(run.err, "is an IPv6 address, and Tavlin FTP connects over IPv4 only")) << run.err;
+        EXPECT_FALSE(has(run.err, "Winsock error")) << run.err;
+    }
 }
 
 TEST(CliTerminalText, ControlCharactersAreEscapedAndUtf8Kept)

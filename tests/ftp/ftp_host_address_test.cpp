@@ -68,7 +68,6 @@ TEST(FtpHostAddress, SchemesPortsAndDirectoriesAreTakenApartAndBadTextsSayWhy)
         {"ftp://host:99999999999999999999", "where a port number"},
         {"ftp://[::1", "no \"]\""},
         {"ftp://[::1]21", "has \"21\" after the IPv6 address"},
-        {"ftpes://me:pw@host", "holds a log-in"},
     };
     for (const auto& [text, why] : bad) {
         SCOPED_TRACE(text);
@@ -78,6 +77,11 @@ TEST(FtpHostAddress, SchemesPortsAndDirectoriesAreTakenApartAndBadTextsSayWhy)
         EXPECT_NE(address.error.find(why), std::string::npos) << address.error;
         EXPECT_EQ(address.host, "");
     }
+
+    // The text goes to the log: a log-in typed into it keeps its password.
+    const FtpHostAddress login = ParseFtpHost("ftpes://me:pw@host");
+    EXPECT_EQ(login.error, "the host address \"ftpes://me:****@host\" holds a log-in; the user name and password "
+                           "have fields of their own");
 
     // What the command line builds from a URL's host reads back the same.
     for (const std::string host : {"ftp.example.org", "::1", "10.0.0.1"}) {
@@ -119,8 +123,12 @@ TEST(FtpHostAddress, ThePortInTheHostTextWinsAndABadTextConnectsNowhere)
 
     // With the right port set, a bad text must still not reach the server.
     client.SetPort(server.portText());
-    for (const std::string& text : std::vector<std::string>{"ftp://127.0.0.1:0", "ftp://:" + server.portText(),
-                                                            "ftpes://", "ftp://127.0.0.1:" + server.portText() + "x"}) {
+    for (const std::string& text :
+         std::vector<std::string>{"ftp://127.0.0.1:0", "ftp://:" + server.portText(), "ftpes://",
+                                  "ftp://127.0.0.1:" + server.portText() + "x",
+                                  // IPv4 only, for now: typed as a URL, bare, or bracketed.
+                                  "ftp://[::1]:" + server.portText() + "/pub", "::1", "[::1]", "fe80::1%lo",
+                                  "ftpes://[::ffff:127.0.0.1]"}) {
         SCOPED_TRACE(text);
         server.clearCommands();
         client.SetHostName(text);
@@ -131,6 +139,11 @@ TEST(FtpHostAddress, ThePortInTheHostTextWinsAndABadTextConnectsNowhere)
         EXPECT_FALSE(client.Connected());
         EXPECT_EQ(client.State(), ftpStateReady);
         EXPECT_TRUE(server.commands().empty());
+        if (text.find("::") != std::string::npos) {
+            EXPECT_NE(client.ErrorMessage().find("is an IPv6 address, and Tavlin FTP connects over IPv4 only"),
+                      std::string::npos)
+                << client.ErrorMessage();
+        }
     }
 
     // And the client is fine for the next, good, text.
