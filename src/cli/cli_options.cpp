@@ -108,7 +108,7 @@ std::string CliUsage()
         "                     (ftpes://... for FTP over TLS)\n"
         "       tavlinftp-cli webwatch [--data-dir DIR] [--project NAME]... [--active|--passive] [--trust SHA256:...]\n"
         "                              [--delete-missing-folders] [--allow-mass-delete] [--connections N] [-v]\n"
-        "                              [--quiet]\n"
+        "                              [--quiet] [--wait SECONDS]\n"
         "       tavlinftp-cli webwatch [--data-dir DIR] [--project NAME]... --dry-run [--delete-missing-folders]\n"
         "                              [--allow-mass-delete] [--quiet] | --list\n"
         "       tavlinftp-cli --help | --version\n"
@@ -118,7 +118,9 @@ std::string CliUsage()
     usage += "The password may also come from TAVLINFTP_PASSWORD or, with --netrc, from ~/.netrc.\n"
              "Without a --socks option the proxy comes from all_proxy or ALL_PROXY\n"
              "(socks5h://user:password@host:port; also socks5://, socks4://, socks4a://).\n"
-             "Exit status: 0 success, 1 the command failed, 2 wrong usage, 75 the data directory is in use.\n";
+             "A webwatch run waits up to --wait SECONDS (300) while the window or another run works in the data\n"
+             "directory. Exit status: 0 success, 1 the command failed, 2 wrong usage, 75 the data directory\n"
+             "stayed in use.\n";
     return usage;
 }
 
