@@ -2,6 +2,7 @@
 #include "cli/cli_credentials.h"
 #include "cli/cli_options.h"
 #include "cli/cli_terminal_text.h"
+#include "core/url_password_mask.h"
 #include "cli_run.h"
 #include "fixtures/scripted_ftp_server.h"
 #include "support/random_bytes.h"
@@ -141,6 +142,9 @@ TEST(CliCredentials, EnvironmentAndDefaultPasswordsGoOnlyToANamedUser)
     EXPECT_EQ(resolved({"ftp://h/", "ls"}, "EnvSecret"), "anonymous anonymous@");
     EXPECT_EQ(resolved({"ftp://Anonymous@h/", "ls"}, "EnvSecret"), "Anonymous anonymous@");
     EXPECT_EQ(resolved({"ftp://ftp@h/", "ls"}, "EnvSecret"), "ftp anonymous@");
+    // Servers take the name without the blanks around it.
+    EXPECT_EQ(resolved({"ftp://anonymous%20@h/", "ls"}, "EnvSecret"), "anonymous  anonymous@");
+    EXPECT_EQ(resolved({"ftp://%20FTP%09@h/", "ls"}, "EnvSecret"), " FTP\t anonymous@");
     EXPECT_EQ(resolved({"ftp://alice@h/", "ls"}, "EnvSecret"), "alice EnvSecret");
 
     TempDir dir;
@@ -168,14 +172,23 @@ TEST(CliCredentials, EnvironmentAndDefaultPasswordsGoOnlyToANamedUser)
 // written "****"; the same for a proxy URL from the environment.
 TEST(CliSecrets, NoMessageHoldsAPassword)
 {
+    // Passwords typed as they are, with "/", "@", ":" or "%" in them, with
+    // no user, before an IPv6 host.
     for (const std::string url : {"ftp://u:Top%Secret99@127.0.0.1:21/pub", "ftp://u:TopSecret99@127.0.0.1:99999/pub",
-                                  "ftp://u:TopSecret99@[::1/pub"}) {
+                                  "ftp://u:TopSecret99@[::1/pub", "ftp://u:pa/ssSecret99@127.0.0.1:1/",
+                                  "ftp://u:Top/Sec@ret:99%@127.0.0.1:1/pub/", "ftp://:Top/Secret99@127.0.0.1:1/",
+                                  "ftp://u:Top/Secret99@[::1]:21/", "ftp://me@example.org:Top/Secret99@h:1/"}) {
         SCOPED_TRACE(url);
         const CliRun run = runCli({url, "ls"});
         EXPECT_EQ(run.status, 2);
-        EXPECT_TRUE(has(run.err, "not a valid URL: ftp://u:****@")) << run.err;
-        EXPECT_FALSE(has(run.err, "Secret99")) << run.err;
+        EXPECT_TRUE(has(run.err, "not a valid URL: ftp://")) << run.err;
+        EXPECT_TRUE(has(run.err, ":****@")) << run.err;
+        EXPECT_FALSE(has(run.err, "Secret99") || has(run.err, "Sec@") || has(run.err, "ret:99")) << run.err;
     }
+    // Texts with no password keep every character.
+    EXPECT_EQ(MaskUrlPassword("ftp://[::1]:21/a:b@c"), "ftp://[::1]:21/a:b@c");
+    EXPECT_EQ(MaskUrlPassword("ftp://me@example.org@host/dir:x@y"), "ftp://me@example.org@host/dir:x@y");
+    EXPECT_EQ(MaskUrlPassword("ftp://host/pub/"), "ftp://host/pub/");
     for (const char* proxy : {"http://pu:ProxySecret77@127.0.0.1:1", "socks5://pu:ProxySecret77@127.0.0.1:99999",
                               "socks5://pu:ProxySecret77@[::1"}) {
         SCOPED_TRACE(proxy);
@@ -196,6 +209,17 @@ TEST(CliAddresses, AnIpv6AddressIsRefusedWithTheReasonBeforeConnecting)
         EXPECT_EQ(run.status, 1);
         EXPECT_TRUE(has(run.err, "is an IPv6 address, and Tavlin FTP connects over IPv4 only")) << run.err;
         EXPECT_FALSE(has(run.err, "Winsock error")) << run.err;
+    }
+}
+
+TEST(CliAddresses, PortZeroIsRefusedAsWrongUsage)
+{
+    for (const std::string url : {"ftp://127.0.0.1:0/", "ftpes://u:Secret99@127.0.0.1:0/pub"}) {
+        SCOPED_TRACE(url);
+        const CliRun run = runCli({"-v", url, "ls"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(has(run.err, "the URL names port 0: the port must be a number from 1 to 65535")) << run.err;
+        EXPECT_FALSE(has(run.err, "Secret99") || has(run.err, "Connect")) << run.err;
     }
 }
 
