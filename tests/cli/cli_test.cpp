@@ -1,6 +1,8 @@
 // tavlinftp-cli as a script would use it, against the real FTP server.
 #include "cli/cli_options.h"
 #include "cli_run.h"
+#include "fixtures/scripted_ftp_server.h"
+#include "support/temp_dir.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -157,4 +159,30 @@ TEST_F(CliAgainstServer, FailuresGiveANonZeroStatusAndTheReasonOnStandardError)
     EXPECT_NE(verbose.err.find("> QUIT"), std::string::npos);
     EXPECT_NE(verbose.err.find("> PASS ****\n"), std::string::npos) << verbose.err;
     EXPECT_EQ(verbose.err.find(server.password()), std::string::npos) << verbose.err;
+}
+
+// A text file put with --ascii keeps its line ends on a server whose SYST
+// names UNIX and goes with CR LF to one that refuses SYST. The scripted
+// server stores what it receives.
+TEST(CliAsciiPut, KeepsTheLineEndsForAUnixServerOnly)
+{
+    ScriptedFtpServer server;
+    const QByteArray pasv = "227 Entering Passive Mode (127,0,0,1,{p1},{p2})";
+    for (const QByteArray& system : {QByteArray("215 UNIX Type: L8"), QByteArray("502 SYST not implemented")}) {
+        if (system.startsWith('5'))
+            server.acceptControlConnection();
+        server.login().expect("TYPE A").reply("200 ok").expect("SYST").reply(system)
+            .expect("PASV").replyWithDataPort(pasv).acceptDataConnection().expect("STOR notes.txt")
+            .reply("150 go").receiveDataUntilClosed().reply("226 stored").expect("QUIT").reply("221 bye");
+    }
+    ASSERT_TRUE(server.start());
+    TempDir local;
+    local.write("notes.txt", "one\ntwo\r\n");
+    const std::string url = "ftp://tavlin:s3cret@127.0.0.1:" + server.portText().toStdString() + "/";
+    for (int run = 0; run < 2; ++run) {
+        const CliRun put = runCli({"--ascii", url, "put", local.file("notes.txt"), "notes.txt"});
+        EXPECT_EQ(put.status, 0) << put.err;
+    }
+    EXPECT_TRUE(server.failure().isEmpty()) << server.failure().toStdString();
+    EXPECT_EQ(server.receivedData(), QByteArray("one\ntwo\r\none\r\ntwo\r\n"));
 }
