@@ -9,6 +9,7 @@
 #include "support/small_disk.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
@@ -250,6 +251,24 @@ TEST_F(CliHardening, NamesCannotSmuggleInASecondCommand)
         EXPECT_FALSE(command.rfind("DELE", 0) == 0) << command;
 }
 
+// Only a regular file is sent: a FIFO would hold the tool in the open, a
+// link to /dev/zero would send without end. Each is refused with the reason
+// at once, and nothing arrives.
+TEST_F(CliHardening, AFileToSendThatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo(local.file("pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", local.file("zero"));
+    for (const char* name : {"pipe", "zero"}) {
+        SCOPED_TRACE(name);
+        const auto started = std::chrono::steady_clock::now();
+        CliRun put = runCli({"--timeout", "5", url(), "put", local.file(name), std::string(name) + ".bin"});
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_EQ(put.status, 1) << put.err;
+        EXPECT_TRUE(has(put.err, "Unable to open local file " + local.file(name) + ": not a regular file")) << put.err;
+        EXPECT_FALSE(std::filesystem::exists(root.file("site/" + std::string(name) + ".bin")));
+    }
+}
+
 TEST_P(CliHardeningModes, DownloadsThatCannotBeCarriedOutLeaveLocalFilesAlone)
 {
     const std::string mode = GetParam();
@@ -341,6 +360,32 @@ TEST(CliTimeout, AServerThatStopsAnsweringEndsTheCommandAfterTheGivenTime)
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(has(run.err, "tavlinftp-cli: 426 Timeout: nothing received or sent for 1 seconds (error 426)"))
         << run.err;
+}
+
+// The listing goes into a file without a name in the temporary folder, so
+// a command killed while it lists leaves nothing there.
+TEST(CliTemporaryFiles, AListingInProgressHasNoFileInTheTemporaryFolder)
+{
+    ScriptedFtpServer server;
+    server.login().expect("").hold();
+    ASSERT_TRUE(server.start());
+    TempDir temporary;
+    const std::string url = "ftp://tavlin:s3cret@127.0.0.1:" + server.portText().toStdString() + "/";
+    std::vector<std::string> seen{"nothing looked at"};
+    CliRun run = runCliWhileEventsRun(
+        {"--timeout", "1", url, "ls"},
+        [&](const std::string&) {
+            if (server.commands().size() < 3)
+                return false;
+            seen.clear();
+            for (const auto& entry : std::filesystem::directory_iterator(temporary.path()))
+                seen.push_back(entry.path().filename().string());
+            return true;
+        },
+        {{QStringLiteral("TMPDIR"), QString::fromStdString(temporary.path())}});
+    server.release();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(seen.empty()) << ::testing::PrintToString(seen);
 }
 
 TEST(CliDownloads, AFailedDownloadLeavesTheFileItWasToReplaceAndAnEmptyOneArrivesEmpty)
