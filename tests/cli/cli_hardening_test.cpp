@@ -367,7 +367,7 @@ TEST(CliTimeout, AServerThatStopsAnsweringEndsTheCommandAfterTheGivenTime)
 TEST(CliTemporaryFiles, AListingInProgressHasNoFileInTheTemporaryFolder)
 {
     ScriptedFtpServer server;
-    server.login().expect("").hold();
+    server.login().expect("TYPE").reply("200 ok").expect("PASV").hold();
     ASSERT_TRUE(server.start());
     TempDir temporary;
     const std::string url = "ftp://tavlin:s3cret@127.0.0.1:" + server.portText().toStdString() + "/";
@@ -375,7 +375,7 @@ TEST(CliTemporaryFiles, AListingInProgressHasNoFileInTheTemporaryFolder)
     CliRun run = runCliWhileEventsRun(
         {"--timeout", "1", url, "ls"},
         [&](const std::string&) {
-            if (server.commands().size() < 3)
+            if (server.commands().size() < 4)
                 return false;
             seen.clear();
             for (const auto& entry : std::filesystem::directory_iterator(temporary.path()))
